@@ -1,0 +1,123 @@
+#include "platform/cp1251.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kavo {
+namespace {
+
+// Unicode code points of the bytes 0x80..0xFF. The one unassigned byte, 0x98, maps to U+0098 so
+// that every byte survives a read and a write unchanged.
+constexpr std::array<std::uint16_t, 128> kHighHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 sequence at text[pos]; returns false for malformed input.
+bool nextCodePoint(std::string_view text, std::size_t& pos, std::uint32_t& cp) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  int extra = 0;
+  if (lead < 0x80) {
+    cp = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    cp = lead & 0x1Fu;
+    extra = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    cp = lead & 0x0Fu;
+    extra = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    cp = lead & 0x07u;
+    extra = 3;
+  } else {
+    return false;
+  }
+  if (pos + static_cast<std::size_t>(extra) >= text.size() && extra > 0) {
+    return false;
+  }
+  for (int i = 1; i <= extra; ++i) {
+    const auto c = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+    if ((c & 0xC0) != 0x80) {
+      return false;
+    }
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  pos += static_cast<std::size_t>(extra) + 1;
+  return true;
+}
+
+} // namespace
+
+std::string decodeCp1251(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    appendUtf8(out, b < 0x80 ? b : kHighHalf[b - 0x80u]);
+  }
+  return out;
+}
+
+std::optional<std::string> encodeCp1251(std::string_view utf8, std::string* error) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const std::size_t start = pos;
+    std::uint32_t cp = 0;
+    if (!nextCodePoint(utf8, pos, cp)) {
+      if (error != nullptr) {
+        *error = "the text is not valid UTF-8 at byte " + std::to_string(start + 1);
+      }
+      return std::nullopt;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    bool found = false;
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
+      if (kHighHalf[i] == cp) {
+        out.push_back(static_cast<char>(0x80 + i));
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      if (error != nullptr) {
+        *error = "the character '" + std::string(utf8.substr(start, pos - start)) +
+                 "' has no Windows-1251 form";
+      }
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+} // namespace kavo

@@ -14,6 +14,12 @@ OPT_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 FUZZ_SECONDS ?= 20
+# The sanitizer builds are compiled by clang: it builds them in about half the time g++ takes, and
+# their tests run faster under its instrumentation. A folder an older checkout configured for g++
+# is configured afresh, since CMake cannot change the compiler of a configured folder.
+SANITIZER_COMPILERS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+clang_folder = @if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' $(1)/CMakeCache.txt; then \
+  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
 
 .PHONY: deps deps-cli install build test test-asan test-tsan format-check demo gui bench fuzz fuzz-smoke smoke clean
 
@@ -35,13 +41,15 @@ test: deps format-check
 	$(MAKE) test-asan test-tsan fuzz-smoke
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja $(ASAN_FLAGS) -DKAVO_SANITIZE=address -DKAVO_BENCH=OFF $(CMAKE_FLAGS)
+	$(call clang_folder,$(ASAN_BUILD))
+	cmake -S . -B $(ASAN_BUILD) -G Ninja $(SANITIZER_COMPILERS) $(ASAN_FLAGS) -DKAVO_SANITIZE=address -DKAVO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE slow
 
 # Threading logic lives in the Qt-free core, so the thread sanitizer runs the core's tests only.
 test-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja $(OPT_FLAGS) -DKAVO_SANITIZE=thread -DKAVO_GUI=OFF -DKAVO_BENCH=OFF $(CMAKE_FLAGS)
+	$(call clang_folder,$(TSAN_BUILD))
+	cmake -S . -B $(TSAN_BUILD) -G Ninja $(SANITIZER_COMPILERS) $(OPT_FLAGS) -DKAVO_SANITIZE=thread -DKAVO_GUI=OFF -DKAVO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
 

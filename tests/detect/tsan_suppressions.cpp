@@ -7,7 +7,16 @@
 // them, and a suppression for them would hide any real race that passes through an OpenCV call too.
 // So in the thread-sanitizer build OpenCV runs each loop on the thread that calls it. The program's
 // own threads (one per photo) still run at once and are checked, OpenCV's calls among them included.
+// g++ marks a thread-sanitizer build with a macro, clang answers through __has_feature.
 #if defined(__SANITIZE_THREAD__)
+#define KAVO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KAVO_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(KAVO_THREAD_SANITIZER)
 #include <opencv2/core/utility.hpp>
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QTemporaryDir>
 
+#include <utility>
+
 using namespace editor_window_test;
 
 class EditorWindowKeysTest : public QObject {
@@ -69,7 +71,7 @@ private slots:
     g->setCurrentCell(1, 1);
     for (const Move& m : moves) {
       press(*form, m.key, m.modifiers);
-      QCOMPARE(QPair(g->currentRow(), g->currentColumn()), QPair(m.row, m.column));
+      QCOMPARE(std::pair(g->currentRow(), g->currentColumn()), std::pair(m.row, m.column));
     }
     // A click on a row number does not make it the cell typing goes to.
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(0, 0)).center());

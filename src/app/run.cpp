@@ -54,12 +54,6 @@ SeriesAssessment failedAssessment(const std::string& message) {
 
 namespace {
 
-void checkStop(const RunHooks& hooks) {
-  if (hooks.shouldStop && hooks.shouldStop()) {
-    throw RunAbandoned(AbandonReason::Cancelled, "счёт остановлен по запросу");
-  }
-}
-
 // Whether the refined fit may run beside the classic reduction: the run may use more than one core,
 // and the machine has them.
 bool besideReduction(int threads) {

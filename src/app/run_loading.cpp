@@ -26,16 +26,17 @@ std::string imageRole(int imageNumber) {
   return "Изображение " + std::to_string(imageNumber);
 }
 
-namespace {
-
-const char* const kNotEnoughPoints = "Недостаточно точек! Процедура прервана!";
-const char* const kImageReadFailed = "Ошибка чтения файла координат точек изображения!";
-
 void checkStop(const RunHooks& hooks) {
   if (hooks.shouldStop && hooks.shouldStop()) {
     throw RunAbandoned(AbandonReason::Cancelled, "счёт остановлен по запросу");
   }
 }
+
+namespace {
+
+const char* const kNotEnoughPoints = "Недостаточно точек! Процедура прервана!";
+const char* const kImageReadFailed = "Ошибка чтения файла координат точек изображения!";
+
 const char* const kInternalError = "Внутренняя ошибка! Проверьте входные данные.";
 
 UserMessage readerBox(const ReadStatus& status) {

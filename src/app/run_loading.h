@@ -15,6 +15,10 @@ extern const char* const kListFileRole;
 extern const char* const kCorrectionTableRole;
 std::string imageRole(int imageNumber); // "Изображение 3"
 
+// Ends the run as cancelled (RunAbandoned) when hooks.shouldStop asks it to; called at the run's
+// checkpoints.
+void checkStop(const RunHooks& hooks);
+
 // What the computation works on once the files are read: the scene's points, the corrected points
 // of every image in list order, and the camera step after each image.
 struct LoadedPoints {

@@ -10,7 +10,6 @@ namespace kavo::detect {
 
 namespace {
 
-constexpr int kSearchSides[] = {1600, 3200};
 constexpr int kMinCorners = 4;
 
 struct Seen {

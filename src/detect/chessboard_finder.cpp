@@ -14,8 +14,6 @@ namespace kavo::detect {
 
 namespace {
 
-constexpr int kSearchSides[] = {1600, 3200};
-
 // A board a finder saw: its corners row by row in the reduced copy it was found in.
 struct Board {
   std::vector<cv::Point2f> corners;

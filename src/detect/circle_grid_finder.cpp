@@ -15,7 +15,6 @@ namespace kavo::detect {
 
 namespace {
 
-constexpr int kSearchSides[] = {1600, 3200};
 // A neighbour is accepted within this fraction of the step from where the lattice predicts it.
 constexpr double kTolerance = 0.3;
 

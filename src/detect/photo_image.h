@@ -48,4 +48,8 @@ struct ReducedImage {
 };
 ReducedImage reduced(const cv::Mat& image, int maxSide);
 
+// The longer sides the finders reduce a photo to, smallest first: most targets are found in the
+// smaller copy, small or far ones only in the larger.
+inline constexpr int kSearchSides[] = {1600, 3200};
+
 } // namespace kavo::detect

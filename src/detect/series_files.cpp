@@ -24,10 +24,6 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // A photo's name without its folder and its last extension.
 std::string stemOf(const std::string& photo) {
   const std::string name = fileNameOf(photo);
@@ -90,7 +86,7 @@ OwnedEntry seriesFilesOf(const std::string& folder) {
       return slash == std::string::npos;
     }
     const bool overlay =
-        endsWith(relative, kOverlaySuffix) && relative.find('/', slash + 1) == std::string::npos;
+        relative.ends_with(kOverlaySuffix) && relative.find('/', slash + 1) == std::string::npos;
     return overlay || (slash == std::string::npos && owned.count(relative) != 0);
   };
 }
@@ -101,8 +97,8 @@ OwnedEntry keptBesideSeries() {
       return false;
     }
     const std::string lower = lowerAscii(relative);
-    return endsWith(lower, ".html") || endsWith(lower, ".htm") ||
-           (endsWith(lower, ".cam") && lower != lowerAscii(kCameraFileName));
+    return lower.ends_with(".html") || lower.ends_with(".htm") ||
+           (lower.ends_with(".cam") && lower != lowerAscii(kCameraFileName));
   };
 }
 

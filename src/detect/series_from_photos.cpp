@@ -20,10 +20,6 @@ namespace kavo::detect {
 
 namespace {
 
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 std::string finalPath(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
@@ -127,7 +123,7 @@ PhotoSeriesOutcome writeSeriesFromPhotos(const PhotoSeriesRequest& request,
   if (overlays) {
     targets.push_back({request.overlayFolder, [](const std::string& relative, bool folder) {
                          return !folder && relative.find('/') == std::string::npos &&
-                                endsWith(relative, kOverlaySuffix);
+                                relative.ends_with(kOverlaySuffix);
                        }});
   }
   auto staged = StagedOutput::prepare(targets, out.error);

@@ -1,5 +1,6 @@
 #include "photo_dialog.h"
 
+#include "pattern_box.h"
 #include "ui_photo_dialog.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,6 @@
 namespace kavo {
 
 namespace {
-
-constexpr detect::TargetKind kPatterns[] = {detect::TargetKind::Chessboard, detect::TargetKind::Circles,
-                                            detect::TargetKind::AsymmetricCircles,
-                                            detect::TargetKind::Charuco};
 
 std::string textOf(const QLineEdit* edit) {
   return edit->text().trimmed().toStdString();
@@ -50,7 +47,7 @@ PhotoDialog::PhotoDialog(UserPort& userPort, char decimalSeparator, TakeFile tak
     ui->DictionaryBox->addItem(QString::fromStdString(name));
   ui->DictionaryBox->setCurrentText(QStringLiteral("DICT_5X5_100"));
   const auto patternChosen = [this](int index) {
-    const bool charuco = kPatterns[std::clamp(index, 0, 3)] == detect::TargetKind::Charuco;
+    const bool charuco = patternBoxKind(index) == detect::TargetKind::Charuco;
     ui->MarkerEdit->setEnabled(charuco);
     ui->DictionaryBox->setEnabled(charuco);
   };
@@ -70,7 +67,7 @@ PhotoDialog::~PhotoDialog() {
 PhotoForm PhotoDialog::form() const {
   PhotoForm f;
   f.photos = photos;
-  f.kind = kPatterns[std::clamp(ui->PatternBox->currentIndex(), 0, 3)];
+  f.kind = patternBoxKind(ui->PatternBox->currentIndex());
   f.columns = ui->ColumnsBox->value();
   f.rows = ui->RowsBox->value();
   f.pitch = textOf(ui->PitchEdit);

@@ -1,20 +1,11 @@
 #include "target_dialog.h"
 
+#include "pattern_box.h"
 #include "ui_target_dialog.h"
 
 #include <QDir>
 
-#include <algorithm>
-
 namespace kavo {
-
-namespace {
-
-constexpr detect::TargetKind kPatterns[] = {detect::TargetKind::Chessboard, detect::TargetKind::Circles,
-                                            detect::TargetKind::AsymmetricCircles,
-                                            detect::TargetKind::Charuco};
-
-} // namespace
 
 TargetDialog::TargetDialog(UserPort& userPort, char decimalSeparator, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TargetDialog>()), port(userPort), separator(decimalSeparator) {
@@ -37,7 +28,7 @@ TargetDialog::~TargetDialog() = default;
 
 TargetForm TargetDialog::form() const {
   TargetForm f;
-  f.kind = kPatterns[std::clamp(ui->PatternBox->currentIndex(), 0, 3)];
+  f.kind = patternBoxKind(ui->PatternBox->currentIndex());
   f.columns = ui->ColumnsBox->value();
   f.rows = ui->RowsBox->value();
   f.pitch = ui->PitchEdit->text().trimmed().toStdString();

@@ -17,10 +17,11 @@ OPT_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 FUZZ_SECONDS ?= 20
-# The sanitizer builds are compiled by clang: it builds them in about half the time g++ takes, and
-# their tests run faster under its instrumentation. A folder an older checkout configured for g++
-# is configured afresh, since CMake cannot change the compiler of a configured folder.
-SANITIZER_COMPILERS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# The sanitizer builds are compiled by clang, each library as one unit: clang builds them in about
+# half the time g++ takes, and their tests run faster under its instrumentation. A folder an older
+# checkout configured for g++ is configured afresh, since CMake cannot change the compiler of a
+# configured folder.
+SANITIZER_COMPILERS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKAVO_UNITY=ON
 clang_folder = @if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' $(1)/CMakeCache.txt; then \
   rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
 

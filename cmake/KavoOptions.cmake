@@ -26,6 +26,16 @@ if(KAVO_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# KAVO_UNITY compiles each library of src/ as one unit (the sanitizer builds of make test use it):
+# the files of a library include the same Qt, OpenCV and Eigen headers, and one unit reads them once.
+# Off by default, so that changing a file recompiles that file alone.
+option(KAVO_UNITY "Compile each library as one unit" OFF)
+function(kavo_unity target)
+  if(KAVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
+endfunction()
+
 # Test code is compiled without optimisation and with line tables only: what the tests run is the
 # libraries' code, built as the configuration says, and a test source compiles in half the time.
 # Position-independent, as Qt asks of the tests that link it, so that one precompiled header serves

@@ -126,6 +126,8 @@ ReadStatus parseImagePoints(const FileBytes& file, std::vector<CoordinatePair>& 
     return ReadStatus::failure(kImageFailed, tooManyPoints(path, lineTotal));
   }
   points.reserve(lineTotal);
+  // The table is read once for all the points, each range line when a point first reaches it.
+  PreparedCorrection correction(table, decimalSeparator);
   // Lines are decoded as they are read: a faulty line ends the read with nothing after it decoded.
   LineCursor cursor(file.bytes);
   std::string line;
@@ -135,18 +137,15 @@ ReadStatus parseImagePoints(const FileBytes& file, std::vector<CoordinatePair>& 
     if (!pair) {
       return ReadStatus::failure(kImageFailed, lineAt(path, i) + why);
     }
-    CoordinatePair corrected;
-    try {
-      corrected.first = CorrectX(pair->first, table, imageCentreX, decimalSeparator);
-    } catch (const CorrectionError& e) {
-      return ReadStatus::failure(kImageFailed, lineAt(path, i) + "коррекция x: " + e.what());
+    const auto x = correction.correctX(pair->first, imageCentreX, why);
+    if (!x) {
+      return ReadStatus::failure(kImageFailed, lineAt(path, i) + "коррекция x: " + why);
     }
-    try {
-      corrected.second = CorrectY(pair->second, table, imageCentreY, decimalSeparator);
-    } catch (const CorrectionError& e) {
-      return ReadStatus::failure(kImageFailed, lineAt(path, i) + "коррекция y: " + e.what());
+    const auto y = correction.correctY(pair->second, imageCentreY, why);
+    if (!y) {
+      return ReadStatus::failure(kImageFailed, lineAt(path, i) + "коррекция y: " + why);
     }
-    points.push_back(corrected);
+    points.push_back(CoordinatePair{*x, *y});
   }
   return ReadStatus::success();
 }

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -119,10 +120,11 @@ void readPolynomials(RangeScanner& scanner, Polynomial& x, Polynomial& y) {
 }
 
 // Sums the terms in the order of the table: a0·v^0 + a1·v^1 + ... + b1·v^-1 + ...
-double evaluate(const Polynomial& p, double v, const char* name, std::size_t index) {
+std::optional<double> evaluate(const Polynomial& p, double v, const char* name, std::size_t index,
+                               std::string& why) {
   if (v == 0.0 && p.negativeCount > 0) {
-    throw CorrectionError(tableLine(index) + "измеренный " + name +
-                          " равен 0, а в этом диапазоне есть отрицательные степени");
+    why = tableLine(index) + "измеренный " + name + " равен 0, а в этом диапазоне есть отрицательные степени";
+    return std::nullopt;
   }
   double sum = 0.0;
   for (std::size_t i = 0; i < p.positiveCount; ++i) {
@@ -132,7 +134,8 @@ double evaluate(const Polynomial& p, double v, const char* name, std::size_t ind
     sum += p.negative[i] * std::pow(v, -static_cast<double>(i + 1));
   }
   if (!std::isfinite(sum)) {
-    throw CorrectionError(tableLine(index) + "коррекция измеренного " + name + " не даёт конечного числа");
+    why = tableLine(index) + "коррекция измеренного " + name + " не даёт конечного числа";
+    return std::nullopt;
   }
   return sum;
 }
@@ -141,59 +144,151 @@ std::string shown(double v, char separator) {
   return formatGeneral(v, separator);
 }
 
+} // namespace
+
+// Both polynomials of a range line, or why they do not read.
+struct PreparedCorrection::Polynomials {
+  Polynomial x, y;
+  std::string fault;
+};
+
+// A range line as far as corrections have needed it: its bounds (or why they do not read) and, once
+// a value fell inside them, its polynomials.
+struct PreparedCorrection::Range {
+  Bounds bounds{};
+  std::string boundsFault;
+  std::unique_ptr<Polynomials> polynomials;
+};
+
+PreparedCorrection::PreparedCorrection(const std::vector<std::string>& table, char decimalSeparator)
+    : table_(table), separator_(decimalSeparator) {}
+
+PreparedCorrection::~PreparedCorrection() = default;
+
+const PreparedCorrection::Range& PreparedCorrection::range(std::size_t n) {
+  // Lines are reached in order, so the lines read so far are always lines 1 .. ranges_.size().
+  while (ranges_.size() < n) {
+    const std::size_t index = ranges_.size() + 1;
+    Range read;
+    try {
+      RangeScanner scanner(table_[index], index, separator_);
+      read.bounds = readBounds(scanner);
+    } catch (const CorrectionError& e) {
+      read.boundsFault = e.what();
+    }
+    ranges_.push_back(std::move(read));
+  }
+  return ranges_[n - 1];
+}
+
+const PreparedCorrection::Polynomials& PreparedCorrection::polynomials(std::size_t n) {
+  Range& line = ranges_[n - 1];
+  if (!line.polynomials) {
+    auto read = std::make_unique<Polynomials>();
+    try {
+      // The coefficients are read after the bounds, as a line is always read.
+      RangeScanner scanner(table_[n], n, separator_);
+      (void)readBounds(scanner);
+      readPolynomials(scanner, read->x, read->y);
+    } catch (const CorrectionError& e) {
+      read->fault = e.what();
+    }
+    line.polynomials = std::move(read);
+  }
+  return *line.polynomials;
+}
+
 // Finds the first range line whose bounds for the chosen axis hold the value and evaluates its
 // polynomial for that axis. Line 1 is always examined.
-double correct(double v, const std::vector<std::string>& table, bool isX, char separator) {
+std::optional<double> PreparedCorrection::correct(double v, bool isX, std::string& why) {
   const char* name = isX ? "x" : "y";
-  if (table.size() < 2) {
-    throw CorrectionError("в таблице коррекции нет строк диапазонов (в ней " + lineCount(table.size()) + ")");
+  if (table_.size() < 2) {
+    why = "в таблице коррекции нет строк диапазонов (в ней " + lineCount(table_.size()) + ")";
+    return std::nullopt;
   }
-  for (std::size_t n = 1; n < table.size(); ++n) {
-    RangeScanner scanner(table[n], n, separator);
-    const Bounds b = readBounds(scanner);
+  for (std::size_t n = 1; n < table_.size(); ++n) {
+    const Range& line = range(n);
+    if (!line.boundsFault.empty()) {
+      why = line.boundsFault;
+      return std::nullopt;
+    }
+    const Bounds& b = line.bounds;
     const bool inside = isX ? (b.xmin <= v && v <= b.xmax) : (b.ymin <= v && v <= b.ymax);
     if (!inside) {
       continue;
     }
-    Polynomial x, y;
-    readPolynomials(scanner, x, y);
-    return evaluate(isX ? x : y, v, name, n);
+    const Polynomials& p = polynomials(n);
+    if (!p.fault.empty()) {
+      why = p.fault;
+      return std::nullopt;
+    }
+    return evaluate(isX ? p.x : p.y, v, name, n, why);
   }
   // An uncovered point would otherwise enter every quadruple with a made-up coordinate.
-  throw CorrectionError(std::string("измеренный ") + name + " = " + shown(v, separator) +
-                        " не лежит ни в одном диапазоне таблицы коррекции");
+  why = std::string("измеренный ") + name + " = " + shown(v, separator_) +
+        " не лежит ни в одном диапазоне таблицы коррекции";
+  return std::nullopt;
 }
 
-} // namespace
-
-double CorrectX(double x, const std::vector<std::string>& table, double imageCentreX, char decimalSeparator) {
-  const double result = correct(x, table, true, decimalSeparator) - imageCentreX;
+std::optional<double> PreparedCorrection::correctX(double x, double imageCentreX, std::string& why) {
+  const auto corrected = correct(x, true, why);
+  if (!corrected) {
+    return std::nullopt;
+  }
+  const double result = *corrected - imageCentreX;
   if (!std::isfinite(result)) {
-    throw CorrectionError("исправленный x для измеренного x = " + shown(x, decimalSeparator) +
-                          " не конечное число");
+    why = "исправленный x для измеренного x = " + shown(x, separator_) + " не конечное число";
+    return std::nullopt;
   }
   return result;
+}
+
+std::optional<double> PreparedCorrection::correctY(double y, double imageCentreY, std::string& why) {
+  if (table_.empty()) {
+    why = "таблица коррекции пуста: в строке 1 должен быть вертикальный масштаб";
+    return std::nullopt;
+  }
+  if (!scaleRead_) {
+    scale_ = numberOrReason(table_[0], separator_, scaleFault_);
+    scaleRead_ = true;
+  }
+  if (!scale_) {
+    why = tableLine(0) + "вертикальный масштаб: " + scaleFault_;
+    return std::nullopt;
+  }
+  const double k = *scale_;
+  if (k == 0.0) {
+    why = tableLine(0) + "вертикальный масштаб равен 0";
+    return std::nullopt;
+  }
+  const auto q = correct(y, false, why);
+  if (!q) {
+    return std::nullopt;
+  }
+  const double result = imageCentreY / k - *q / k;
+  if (!std::isfinite(result)) {
+    why = "исправленный y для измеренного y = " + shown(y, separator_) + " не конечное число";
+    return std::nullopt;
+  }
+  return result;
+}
+
+double CorrectX(double x, const std::vector<std::string>& table, double imageCentreX, char decimalSeparator) {
+  std::string why;
+  const auto result = PreparedCorrection(table, decimalSeparator).correctX(x, imageCentreX, why);
+  if (!result) {
+    throw CorrectionError(why);
+  }
+  return *result;
 }
 
 double CorrectY(double y, const std::vector<std::string>& table, double imageCentreY, char decimalSeparator) {
-  if (table.empty()) {
-    throw CorrectionError("таблица коррекции пуста: в строке 1 должен быть вертикальный масштаб");
-  }
   std::string why;
-  const auto k = numberOrReason(table[0], decimalSeparator, why);
-  if (!k) {
-    throw CorrectionError(tableLine(0) + "вертикальный масштаб: " + why);
+  const auto result = PreparedCorrection(table, decimalSeparator).correctY(y, imageCentreY, why);
+  if (!result) {
+    throw CorrectionError(why);
   }
-  if (*k == 0.0) {
-    throw CorrectionError(tableLine(0) + "вертикальный масштаб равен 0");
-  }
-  const double q = correct(y, table, false, decimalSeparator);
-  const double result = imageCentreY / *k - q / *k;
-  if (!std::isfinite(result)) {
-    throw CorrectionError("исправленный y для измеренного y = " + shown(y, decimalSeparator) +
-                          " не конечное число");
-  }
-  return result;
+  return *result;
 }
 
 std::optional<double> correctionVerticalScale(const std::vector<std::string>& table, char decimalSeparator) {

@@ -140,10 +140,10 @@ int highHalfByte(std::uint32_t cp) {
 
 } // namespace
 
-std::string decodeCp1251(std::string_view bytes) {
+void decodeCp1251Into(std::string_view bytes, std::string& out) {
   // Every byte becomes its UTF-8 form from the table: four bytes are copied and the output moves on
   // by the form's length, so no byte is tested on the way.
-  std::string out(bytes.size() * 3 + 1, '\0');
+  out.resize(bytes.size() * 3 + 1);
   char* to = out.data();
   for (const char byte : bytes) {
     const Utf8Form& form = kUtf8Forms[static_cast<unsigned char>(byte)];
@@ -151,12 +151,24 @@ std::string decodeCp1251(std::string_view bytes) {
     to += form.length;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+std::string decodeCp1251(std::string_view bytes) {
+  std::string out;
+  decodeCp1251Into(bytes, out);
   return out;
 }
 
 std::optional<std::string> encodeCp1251(std::string_view utf8, std::string* error) {
   std::string out;
   out.reserve(utf8.size());
+  if (!appendCp1251(utf8, out, error)) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool appendCp1251(std::string_view utf8, std::string& out, std::string* error) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const std::size_t runEnd = asciiRunEnd(utf8, pos);
@@ -171,7 +183,7 @@ std::optional<std::string> encodeCp1251(std::string_view utf8, std::string* erro
       if (error != nullptr) {
         *error = "текст не в UTF-8: неверный байт " + std::to_string(start + 1);
       }
-      return std::nullopt;
+      return false;
     }
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
@@ -185,10 +197,10 @@ std::optional<std::string> encodeCp1251(std::string_view utf8, std::string* erro
         *error =
             "символ «" + std::string(utf8.substr(start, pos - start)) + "» нельзя записать в Windows-1251";
       }
-      return std::nullopt;
+      return false;
     }
   }
-  return out;
+  return true;
 }
 
 } // namespace kavo

@@ -27,12 +27,21 @@ std::string_view trimSpaces(std::string_view text) {
 
 std::optional<double> parseNumber(std::string_view text, char decimalSeparator) {
   text = trimSpaces(text);
-  std::string normal; // the same number spelled for from_chars: '.' separator, no '+'
-  normal.reserve(text.size());
+  // The same number spelled for from_chars: '.' separator, no '+'. The spelling is never longer than
+  // the text, so a number of ordinary length is spelled on the stack and reading it allocates nothing.
+  char shortSpelling[128];
+  std::string longSpelling;
+  char* spelling = shortSpelling;
+  if (text.size() > sizeof shortSpelling) {
+    longSpelling.resize(text.size());
+    spelling = longSpelling.data();
+  }
+  std::size_t length = 0;
+  const auto spell = [spelling, &length](char c) { spelling[length++] = c; };
   std::size_t pos = 0;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     if (text[pos] == '-') {
-      normal.push_back('-');
+      spell('-');
     }
     ++pos;
   }
@@ -42,10 +51,10 @@ std::optional<double> parseNumber(std::string_view text, char decimalSeparator) 
     const char c = text[pos];
     if (isDigit(c)) {
       ++mantissaDigits;
-      normal.push_back(c);
+      spell(c);
     } else if (c == decimalSeparator && !separatorSeen) {
       separatorSeen = true;
-      normal.push_back('.');
+      spell('.');
     } else {
       break;
     }
@@ -54,15 +63,15 @@ std::optional<double> parseNumber(std::string_view text, char decimalSeparator) 
     return std::nullopt;
   }
   if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
-    normal.push_back('e');
+    spell('e');
     ++pos;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-      normal.push_back(text[pos]);
+      spell(text[pos]);
       ++pos;
     }
     int exponentDigits = 0;
     for (; pos < text.size() && isDigit(text[pos]); ++pos) {
-      normal.push_back(text[pos]);
+      spell(text[pos]);
       ++exponentDigits;
     }
     if (exponentDigits == 0) {
@@ -72,6 +81,7 @@ std::optional<double> parseNumber(std::string_view text, char decimalSeparator) 
   if (pos != text.size()) {
     return std::nullopt;
   }
+  const std::string_view normal(spelling, length);
   double value = 0.0;
   const char* first = normal.data();
   const char* last = normal.data() + normal.size();
@@ -83,12 +93,12 @@ std::optional<double> parseNumber(std::string_view text, char decimalSeparator) 
     // Too small reads as zero; too large is not a number we keep. The order of magnitude is the
     // position of the first significant digit against the separator plus the written exponent.
     const std::size_t e = normal.find('e');
-    const std::string_view mantissa(normal.data(), e == std::string::npos ? normal.size() : e);
+    const std::string_view mantissa(normal.data(), e == std::string_view::npos ? normal.size() : e);
     const std::size_t point =
         mantissa.find('.') == std::string_view::npos ? mantissa.size() : mantissa.find('.');
     const std::size_t firstSignificant = mantissa.find_first_of("123456789");
     long long magnitude = static_cast<long long>(point) - static_cast<long long>(firstSignificant);
-    if (e != std::string::npos) {
+    if (e != std::string_view::npos) {
       const std::string_view exponentText(normal.data() + e + 1, normal.size() - e - 1);
       long long written = 0;
       for (const char c : exponentText) {

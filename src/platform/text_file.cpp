@@ -4,6 +4,7 @@
 #include "platform/cp1251.h"
 #include "platform/system_error_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,51 +15,35 @@
 
 namespace kavo {
 
-namespace {
-
-// The first CR or LF at or after `start`, or the size. Eight bytes are tested at once: a byte of the
-// word XORed with CR (or LF) is zero exactly where the word holds one.
-std::size_t nextLineBreak(std::string_view bytes, std::size_t start) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
-  std::size_t pos = start;
-  while (bytes.size() - pos >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + pos, sizeof word);
-    if (hasZeroByte(word ^ (kOnes * '\r')) || hasZeroByte(word ^ (kOnes * '\n'))) {
-      break;
-    }
-    pos += 8;
-  }
-  while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n') {
-    ++pos;
-  }
-  return pos;
-}
-
-// Where the line starting at `start` ends (its first CR or LF, or the end of the bytes), and where
-// the next one starts.
-std::size_t lineEnd(std::string_view bytes, std::size_t start, std::size_t& next) {
-  const std::size_t end = nextLineBreak(bytes, start);
-  if (end == bytes.size()) {
+std::size_t LineBreaks::lineEnd(std::size_t start, std::size_t& next) {
+  const std::size_t end = std::min(nextOf('\r', cr_, start), nextOf('\n', lf_, start));
+  if (end == bytes_.size()) {
     next = end;
     return end;
   }
   next = end + 1;
-  if (bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') {
+  if (bytes_[end] == '\r' && next < bytes_.size() && bytes_[next] == '\n') {
     ++next;
   }
   return end;
 }
 
-} // namespace
+std::size_t LineBreaks::nextOf(char byte, std::size_t& known, std::size_t start) const {
+  if (known == kNotSought || known < start) {
+    const void* found =
+        start < bytes_.size() ? std::memchr(bytes_.data() + start, byte, bytes_.size() - start) : nullptr;
+    known = found == nullptr ? bytes_.size()
+                             : static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
+  }
+  return known;
+}
 
 std::vector<std::string> splitLines(const std::string& text) {
   // A line ends at CR LF, CR or LF; the text after the last end is a line when it is not empty.
   std::vector<std::string> lines;
+  LineBreaks breaks(text);
   for (std::size_t start = 0, next = 0; start < text.size(); start = next) {
-    const std::size_t end = lineEnd(text, start, next);
+    const std::size_t end = breaks.lineEnd(start, next);
     lines.emplace_back(text, start, end - start);
   }
   return lines;
@@ -151,16 +136,17 @@ bool LineCursor::next(std::string& line) {
     return false;
   }
   std::size_t following = 0;
-  const std::size_t end = lineEnd(bytes_, pos_, following);
-  line = decodeCp1251(bytes_.substr(pos_, end - pos_));
+  const std::size_t end = breaks_.lineEnd(pos_, following);
+  decodeCp1251Into(bytes_.substr(pos_, end - pos_), line);
   pos_ = following;
   return true;
 }
 
 std::size_t countLines(std::string_view bytes) {
   std::size_t count = 0;
+  LineBreaks breaks(bytes);
   for (std::size_t pos = 0; pos < bytes.size(); ++count) {
-    lineEnd(bytes, pos, pos);
+    breaks.lineEnd(pos, pos);
   }
   return count;
 }
@@ -207,11 +193,10 @@ std::string encodeLines(const std::string& path, const std::vector<std::string>&
   bytes.clear();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string why;
-    const auto encoded = encodeCp1251(lines[i], &why);
-    if (!encoded) {
+    if (!appendCp1251(lines[i], bytes, &why)) {
+      bytes.clear();
       return path + ", строка " + std::to_string(i + 1) + ": " + why;
     }
-    bytes += *encoded;
     bytes += "\r\n";
   }
   return {};

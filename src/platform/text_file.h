@@ -33,17 +33,39 @@ std::string encodingProblem(const std::string& bytes);
 // Windows-1251 bytes decoded to UTF-8 and split into lines (see loadLines).
 std::vector<std::string> decodeLines(const std::string& bytes);
 
+// The line breaks of some bytes, found front to back. CR and LF are each looked for with memchr, and
+// the position found is kept until the lines pass it: a file of LF lines (or of CR lines) is searched
+// once for the other byte, not once for every line.
+class LineBreaks {
+public:
+  explicit LineBreaks(std::string_view bytes) : bytes_(bytes) {}
+
+  // Where the line starting at `start` ends (its first CR or LF, or the end of the bytes), and where
+  // the next one starts: after CR LF, CR or LF. Lines must be asked for front to back.
+  std::size_t lineEnd(std::size_t start, std::size_t& next);
+
+private:
+  static constexpr std::size_t kNotSought = std::string_view::npos;
+  // The first `byte` at or after `start`, or the size.
+  std::size_t nextOf(char byte, std::size_t& known, std::size_t start) const;
+
+  std::string_view bytes_;
+  std::size_t cr_ = kNotSought;
+  std::size_t lf_ = kNotSought;
+};
+
 // The lines of Windows-1251 bytes, decoded one at a time as a reader asks for them, so that a reader
 // stopping at a faulty line decodes nothing after it. Lines end as in decodeLines.
 class LineCursor {
 public:
-  explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
+  explicit LineCursor(std::string_view bytes) : bytes_(bytes), breaks_(bytes) {}
 
   // Decodes the next line into `line`; false when every line has been given.
   bool next(std::string& line);
 
 private:
   std::string_view bytes_;
+  LineBreaks breaks_;
   std::size_t pos_ = 0;
 };
 

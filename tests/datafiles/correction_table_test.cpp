@@ -168,5 +168,48 @@ TEST(CorrectionTable, FailsWhereNoFiniteValueExists) {
   EXPECT_DOUBLE_EQ(CorrectX(0, kIdentity, 1000, '.'), -1000);
 }
 
+// One prepared table corrects a run of values exactly as fresh calls do, whatever the order: a line
+// read for one value (its bounds, or its bounds and its faulty polynomials) gives the next value
+// what reading it afresh would.
+TEST(CorrectionTable, APreparedTableCorrectsAsFreshCallsDo) {
+  const std::vector<std::string> table = {
+      "2",
+      "100 100 200 200 X 1 2 - 4 Y 0 3 - 5 ; ", // x: 1 + 2x + 4/x; y: 3y + 5/y
+      "300 300 400 400 X 0 one - Y 0 1 - ; ",   // bounds read, polynomials faulty
+      "-10 -10 10 10 X 0 1 - 2 Y 0 1 - 2 ; ",   // negative powers: 0 cannot be corrected
+      "500 k 600 600 X 0 1 - Y 0 1 - ; ",       // bounds faulty
+      "0 0 2000 2000 X 0 1 - Y 0 1 - ; ",       // never reached past the faulty bounds
+  };
+  const double values[] = {150, 350, 0, 5, 150, 350, 1e9, -0.0, 550, 450, 120};
+  for (const char separator : {'.', ','}) {
+    PreparedCorrection prepared(table, separator);
+    for (const double v : values) {
+      for (const bool isX : {true, false}) {
+        SCOPED_TRACE(std::string(isX ? "x = " : "y = ") + std::to_string(v));
+        std::string fresh;
+        double freshValue = 0.0;
+        try {
+          freshValue = isX ? CorrectX(v, table, 640, separator) : CorrectY(v, table, 480, separator);
+        } catch (const CorrectionError& e) {
+          fresh = e.what();
+        }
+        std::string why;
+        const auto value = isX ? prepared.correctX(v, 640, why) : prepared.correctY(v, 480, why);
+        ASSERT_EQ(value.has_value(), fresh.empty()) << why << " / " << fresh;
+        if (value) {
+          EXPECT_EQ(*value, freshValue); // the same operations on the same numbers: equal to the bit
+        } else {
+          EXPECT_EQ(why, fresh);
+        }
+      }
+    }
+  }
+  // The table above does give values and each kind of failure, so the comparison is not empty.
+  EXPECT_DOUBLE_EQ(CorrectX(150, table, 0, '.'), 1 + 300 + 4.0 / 150);
+  EXPECT_THROW(CorrectX(350, table, 0, '.'), CorrectionError);
+  EXPECT_THROW(CorrectX(0, table, 0, '.'), CorrectionError);
+  EXPECT_THROW(CorrectX(450, table, 0, '.'), CorrectionError);
+}
+
 } // namespace
 } // namespace kavo

@@ -27,96 +27,114 @@ std::string tableLine(std::size_t index) {
 }
 
 // Reads the space-separated tokens of one range line. Every token must be followed by a space, and
-// the scanner never reads past the end of the line.
+// the scanner never reads past the end of the line. A read that fails gives nothing (or false) and
+// fault() says what was wrong, naming the line; a line is read no further after its first fault.
 class RangeScanner {
 public:
   RangeScanner(std::string_view line, std::size_t index, char separator)
       : line_(line), index_(index), separator_(separator) {}
 
-  std::string_view token() {
+  std::optional<std::string_view> token() {
     const std::size_t space = pos_ < line_.size() ? line_.find(' ', pos_) : std::string_view::npos;
     if (space == std::string_view::npos) {
       const std::string_view rest = pos_ < line_.size() ? line_.substr(pos_) : std::string_view();
       fail(rest.empty() ? "строка кончается там, где ожидаются значение и пробел"
                         : "строка кончается после " + quoted(rest) + ", а ожидается пробел");
+      return std::nullopt;
     }
     const std::string_view text = line_.substr(pos_, space - pos_);
     pos_ = space + 1;
     return text;
   }
 
-  double number() {
-    const std::string_view text = token();
-    std::string why;
-    const auto value = numberOrReason(text, separator_, why);
-    if (!value) {
-      fail(text.empty() ? "пустое значение (лишний пробел)" : why);
+  std::optional<double> number() {
+    const auto text = token();
+    if (!text) {
+      return std::nullopt;
     }
-    return *value;
+    std::string why;
+    const auto value = numberOrReason(*text, separator_, why);
+    if (!value) {
+      fail(text->empty() ? "пустое значение (лишний пробел)" : why);
+      return std::nullopt;
+    }
+    return value;
   }
 
   // Moves to the coefficients after the first occurrence of the letter; one space may follow it.
-  void startAfter(char letter) {
+  bool startAfter(char letter) {
     const std::size_t at = line_.find(letter);
     if (at == std::string_view::npos) {
       fail(std::string("нет «") + letter + "»");
+      return false;
     }
     pos_ = at + 1;
     if (pos_ < line_.size() && line_[pos_] == ' ') {
       ++pos_;
     }
+    return true;
   }
 
   // Reads coefficients up to the token whose last character is the end mark.
-  void group(double (&into)[kMaxCoefficients], std::size_t& count, char endMark, const char* what) {
+  bool group(double (&into)[kMaxCoefficients], std::size_t& count, char endMark, const char* what) {
     for (;;) {
-      const std::string_view text = token();
-      if (!text.empty() && text.back() == endMark) {
-        return;
+      const auto text = token();
+      if (!text) {
+        return false;
+      }
+      if (!text->empty() && text->back() == endMark) {
+        return true;
       }
       if (count == kMaxCoefficients) {
         fail(std::string("больше 10 коэффициентов ") + what);
+        return false;
       }
       std::string why;
-      const auto value = numberOrReason(text, separator_, why);
+      const auto value = numberOrReason(*text, separator_, why);
       if (!value) {
-        fail((text.empty() ? std::string("пустое значение (лишний пробел)") : why) + " среди коэффициентов " +
-             what + " (они кончаются знаком «" + endMark + "»)");
+        fail((text->empty() ? std::string("пустое значение (лишний пробел)") : why) +
+             " среди коэффициентов " + what + " (они кончаются знаком «" + endMark + "»)");
+        return false;
       }
       into[count++] = *value;
     }
   }
 
-  [[noreturn]] void fail(const std::string& why) const { throw CorrectionError(tableLine(index_) + why); }
+  const std::string& fault() const { return fault_; }
 
 private:
+  // Keeps what was wrong, naming the line.
+  void fail(const std::string& why) { fault_ = tableLine(index_) + why; }
+
   std::string_view line_;
   std::size_t index_;
   char separator_;
   std::size_t pos_ = 0;
+  std::string fault_;
 };
 
 struct Bounds {
   double xmin, ymin, xmax, ymax;
 };
 
-Bounds readBounds(RangeScanner& scanner) {
-  Bounds b{};
-  b.xmin = scanner.number();
-  b.ymin = scanner.number();
-  b.xmax = scanner.number();
-  b.ymax = scanner.number();
-  return b;
+bool readBounds(RangeScanner& scanner, Bounds& b) {
+  double* const values[] = {&b.xmin, &b.ymin, &b.xmax, &b.ymax};
+  for (double* value : values) {
+    const auto read = scanner.number();
+    if (!read) {
+      return false;
+    }
+    *value = *read;
+  }
+  return true;
 }
 
 // Both polynomials of a matching line are read, so a line is never used half-understood.
-void readPolynomials(RangeScanner& scanner, Polynomial& x, Polynomial& y) {
-  scanner.startAfter('X');
-  scanner.group(x.positive, x.positiveCount, '-', "при x^0, x^1, ...");
-  scanner.group(x.negative, x.negativeCount, 'Y', "при x^-1, x^-2, ...");
-  scanner.startAfter('Y');
-  scanner.group(y.positive, y.positiveCount, '-', "при y^0, y^1, ...");
-  scanner.group(y.negative, y.negativeCount, ';', "при y^-1, y^-2, ...");
+bool readPolynomials(RangeScanner& scanner, Polynomial& x, Polynomial& y) {
+  return scanner.startAfter('X') && scanner.group(x.positive, x.positiveCount, '-', "при x^0, x^1, ...") &&
+         scanner.group(x.negative, x.negativeCount, 'Y', "при x^-1, x^-2, ...") && scanner.startAfter('Y') &&
+         scanner.group(y.positive, y.positiveCount, '-', "при y^0, y^1, ...") &&
+         scanner.group(y.negative, y.negativeCount, ';', "при y^-1, y^-2, ...");
 }
 
 // Sums the terms in the order of the table: a0·v^0 + a1·v^1 + ... + b1·v^-1 + ...
@@ -170,11 +188,9 @@ const PreparedCorrection::Range& PreparedCorrection::range(std::size_t n) {
   while (ranges_.size() < n) {
     const std::size_t index = ranges_.size() + 1;
     Range read;
-    try {
-      RangeScanner scanner(table_[index], index, separator_);
-      read.bounds = readBounds(scanner);
-    } catch (const CorrectionError& e) {
-      read.boundsFault = e.what();
+    RangeScanner scanner(table_[index], index, separator_);
+    if (!readBounds(scanner, read.bounds)) {
+      read.boundsFault = scanner.fault();
     }
     ranges_.push_back(std::move(read));
   }
@@ -185,13 +201,11 @@ const PreparedCorrection::Polynomials& PreparedCorrection::polynomials(std::size
   Range& line = ranges_[n - 1];
   if (!line.polynomials) {
     auto read = std::make_unique<Polynomials>();
-    try {
-      // The coefficients are read after the bounds, as a line is always read.
-      RangeScanner scanner(table_[n], n, separator_);
-      (void)readBounds(scanner);
-      readPolynomials(scanner, read->x, read->y);
-    } catch (const CorrectionError& e) {
-      read->fault = e.what();
+    // The coefficients are read after the bounds, as a line is always read.
+    RangeScanner scanner(table_[n], n, separator_);
+    Bounds bounds{};
+    if (!readBounds(scanner, bounds) || !readPolynomials(scanner, read->x, read->y)) {
+      read->fault = scanner.fault();
     }
     line.polynomials = std::move(read);
   }

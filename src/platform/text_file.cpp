@@ -40,7 +40,9 @@ std::size_t LineBreaks::nextOf(char byte, std::size_t& known, std::size_t start)
 
 std::vector<std::string> splitLines(const std::string& text) {
   // A line ends at CR LF, CR or LF; the text after the last end is a line when it is not empty.
+  // Counted first, so that the lines are made once in place instead of moved on every growth.
   std::vector<std::string> lines;
+  lines.reserve(countLines(text));
   LineBreaks breaks(text);
   for (std::size_t start = 0, next = 0; start < text.size(); start = next) {
     const std::size_t end = breaks.lineEnd(start, next);
@@ -153,6 +155,7 @@ std::size_t countLines(std::string_view bytes) {
 
 std::vector<std::string> decodeFirstLines(std::string_view bytes, std::size_t count) {
   std::vector<std::string> lines;
+  lines.reserve(count);
   LineCursor cursor(bytes);
   std::string line;
   while (lines.size() < count && cursor.next(line)) {
@@ -191,6 +194,12 @@ TextLines loadLines(const std::string& path) {
 
 std::string encodeLines(const std::string& path, const std::vector<std::string>& lines, std::string& bytes) {
   bytes.clear();
+  // Windows-1251 takes no more bytes than UTF-8, so the file is written into one buffer of this size.
+  std::size_t most = 0;
+  for (const std::string& line : lines) {
+    most += line.size() + 2;
+  }
+  bytes.reserve(most);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string why;
     if (!appendCp1251(lines[i], bytes, &why)) {

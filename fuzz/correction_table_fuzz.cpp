@@ -7,9 +7,10 @@
 
 using namespace kavo;
 
-// Corrects one measured value through a fuzzed table: the call either fails with a CorrectionError
-// or gives a finite number. The byte after the separator's picks the axis and the value, so every
-// run makes one correction and the fuzzer explores the pairs as it explores the tables.
+// Corrects one measured value through a fuzzed table, as an image file's points are corrected: the
+// correction either fails with a detail or gives a finite number. The byte after the separator's picks
+// the axis and the value, so every run makes one correction and the fuzzer explores the pairs as it
+// explores the tables.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char separator = fuzz::separatorFrom(data, size);
   if (size == 0) {
@@ -23,11 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   --size;
   const std::vector<std::string> table =
       splitLines(decodeCp1251(std::string_view(reinterpret_cast<const char*>(data), size)));
-  try {
-    const double corrected =
-        isX ? CorrectX(v, table, 1000.0, separator) : CorrectY(v, table, 750.0, separator);
-    fuzz::check(std::isfinite(corrected), "a corrected value is finite");
-  } catch (const CorrectionError&) {
+  PreparedCorrection correction(table, separator);
+  std::string why;
+  const auto corrected = isX ? correction.correctX(v, 1000.0, why) : correction.correctY(v, 750.0, why);
+  if (corrected) {
+    fuzz::check(std::isfinite(*corrected), "a corrected value is finite");
+  } else {
+    fuzz::check(!why.empty(), "a failed correction says why");
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -124,18 +125,42 @@ constexpr bool lettersInOrder() {
 }
 static_assert(lettersInOrder(), "the letters fill 0xC0..0xFF in order");
 
+// The 64 bytes 0x80..0xBF that are not letters, ordered by their code points, for a binary search.
+struct HighByte {
+  std::uint16_t codePoint;
+  std::uint8_t byte;
+};
+
+constexpr std::array<HighByte, 0x40> otherHighBytes() {
+  std::array<HighByte, 0x40> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = {kHighHalf[i], static_cast<std::uint8_t>(0x80 + i)};
+  }
+  std::sort(bytes.begin(), bytes.end(),
+            [](const HighByte& a, const HighByte& b) { return a.codePoint < b.codePoint; });
+  return bytes;
+}
+
+constexpr std::array<HighByte, 0x40> kOtherHighBytes = otherHighBytes();
+
 int highHalfByte(std::uint32_t cp) {
   constexpr std::uint32_t kFirstLetter = 0x0410;
   constexpr std::size_t kLettersAt = 0x40;
   if (cp >= kFirstLetter && cp < kFirstLetter + 0x40) {
     return static_cast<int>(0x80 + kLettersAt + (cp - kFirstLetter));
   }
-  for (std::size_t i = 0; i < kLettersAt; ++i) {
-    if (kHighHalf[i] == cp) {
-      return static_cast<int>(0x80 + i);
+  std::size_t low = 0;
+  std::size_t high = kOtherHighBytes.size();
+  while (low < high) {
+    const std::size_t middle = (low + high) / 2;
+    if (kOtherHighBytes[middle].codePoint < cp) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
   }
-  return -1;
+  return low < kOtherHighBytes.size() && kOtherHighBytes[low].codePoint == cp ? kOtherHighBytes[low].byte
+                                                                              : -1;
 }
 
 } // namespace

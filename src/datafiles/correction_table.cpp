@@ -287,22 +287,26 @@ std::optional<double> PreparedCorrection::correctY(double y, double imageCentreY
   return result;
 }
 
-double CorrectX(double x, const std::vector<std::string>& table, double imageCentreX, char decimalSeparator) {
-  std::string why;
-  const auto result = PreparedCorrection(table, decimalSeparator).correctX(x, imageCentreX, why);
-  if (!result) {
+namespace {
+
+// A prepared correction's value, or its failure thrown as a CorrectionError.
+double valueOrThrow(const std::optional<double>& value, const std::string& why) {
+  if (!value) {
     throw CorrectionError(why);
   }
-  return *result;
+  return *value;
+}
+
+} // namespace
+
+double CorrectX(double x, const std::vector<std::string>& table, double imageCentreX, char decimalSeparator) {
+  std::string why;
+  return valueOrThrow(PreparedCorrection(table, decimalSeparator).correctX(x, imageCentreX, why), why);
 }
 
 double CorrectY(double y, const std::vector<std::string>& table, double imageCentreY, char decimalSeparator) {
   std::string why;
-  const auto result = PreparedCorrection(table, decimalSeparator).correctY(y, imageCentreY, why);
-  if (!result) {
-    throw CorrectionError(why);
-  }
-  return *result;
+  return valueOrThrow(PreparedCorrection(table, decimalSeparator).correctY(y, imageCentreY, why), why);
 }
 
 std::optional<double> correctionVerticalScale(const std::vector<std::string>& table, char decimalSeparator) {

@@ -17,6 +17,8 @@ OPT_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 FUZZ_SECONDS ?= 20
+# The fuzz harnesses' sanitizers: "undefined" alone runs the readers faster, without ASan's checks.
+FUZZ_SANITIZERS ?= address,undefined
 # The sanitizer builds are compiled by clang, each library as one unit: clang builds them in about
 # half the time g++ takes, and their tests run faster under its instrumentation. A folder an older
 # checkout configured for g++ is configured afresh, since CMake cannot change the compiler of a
@@ -83,13 +85,13 @@ bench: deps
 	bash scripts/bench.sh $(BUILD)
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kavo_fuzz_harnesses
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(or $(FUZZ_TIME),300)
 
 fuzz-smoke: deps
 	@if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then \
-	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF && \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF && \
 	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kavo_fuzz_harnesses && \
 	  bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS); \
 	fi

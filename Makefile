@@ -87,7 +87,7 @@ bench: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kavo_fuzz_harnesses
-	bash scripts/fuzz.sh $(FUZZ_BUILD) $(or $(FUZZ_TIME),300)
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(or $(FUZZ_TIME),300) $(FUZZ_HARNESSES)
 
 fuzz-smoke: deps
 	@if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then \

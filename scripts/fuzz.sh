@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer harness of a fuzz build for a bounded time each.
-#   bash scripts/fuzz.sh BUILD_DIR SECONDS_PER_HARNESS
+#   bash scripts/fuzz.sh BUILD_DIR SECONDS_PER_HARNESS [HARNESS...]
+# Without harness names every harness runs (number_text_fuzz, camera_file_fuzz, ...).
 # Harnesses run side by side, one per core (FUZZ_JOBS sets how many at once).
 # Seeds come from the fixture files under tests/data/; the corpus each harness grows is kept in
 # BUILD_DIR/fuzz-corpus/<harness> for the next run, and any crashing input is written to
 # BUILD_DIR/fuzz-artifacts/. Exits non-zero when a harness finds a fault.
 set -euo pipefail
 
-if [ "$#" -ne 2 ]; then
-  echo "usage: $0 BUILD_DIR SECONDS_PER_HARNESS" >&2
+if [ "$#" -lt 2 ]; then
+  echo "usage: $0 BUILD_DIR SECONDS_PER_HARNESS [HARNESS...]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
 seconds=$2
+shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
 data="$root/tests/data"
 
@@ -93,7 +95,14 @@ run_harness() {
 
 harnesses=(number_text_fuzz camera_file_fuzz correction_table_fuzz coordinate_file_fuzz list_file_fuzz
   photo_loader_fuzz)
+if [ "$#" -gt 0 ]; then
+  harnesses=("$@")
+fi
 for name in "${harnesses[@]}"; do
+  if [ -z "${seeds[$name]+set}" ]; then
+    echo "fuzz: no harness named $name (one of: ${!seeds[*]})" >&2
+    exit 2
+  fi
   if [ ! -x "$build/fuzz/$name" ]; then
     echo "fuzz: $build/fuzz/$name is missing; build with -DKAVO_FUZZ=ON" >&2
     exit 2

@@ -19,6 +19,8 @@ ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_
 FUZZ_SECONDS ?= 20
 # The fuzz harnesses' sanitizers: "undefined" alone runs the readers faster, without ASan's checks.
 FUZZ_SANITIZERS ?= address,undefined
+FUZZ_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKAVO_FUZZ=ON -DKAVO_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF
 # The sanitizer builds are compiled by clang, each library as one unit: clang builds them in about
 # half the time g++ takes, and their tests run faster under its instrumentation. A folder an older
 # checkout configured for g++ is configured afresh, since CMake cannot change the compiler of a
@@ -85,13 +87,13 @@ bench: deps
 	bash scripts/bench.sh $(BUILD)
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF
+	$(FUZZ_CONFIGURE)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kavo_fuzz_harnesses
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(or $(FUZZ_TIME),300) $(FUZZ_HARNESSES)
 
 fuzz-smoke: deps
 	@if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then \
-	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) -DKAVO_GUI=OFF -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF && \
+	  $(FUZZ_CONFIGURE) && \
 	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kavo_fuzz_harnesses && \
 	  bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS); \
 	fi
